@@ -63,18 +63,6 @@ std::string errorText(const std::string &name, const sheets::Error &e, const std
 
 } // namespace
 
-std::string lostZeroNote(std::string_view number, const Rules &rules)
-{
-    if (number.empty() || !std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; }))
-        return {};
-    // One digit short of a length that is checked: UPC-A's 12 (and, with --gtin, GTIN-8's 8). A
-    // number of 12 or 13 digits with its 0 lost is a code still (the 0 in front means nothing).
-    const std::size_t n = number.size();
-    if (n != static_cast<std::size_t>(UpcLength - 1) && !(rules.gtin && n == 7))
-        return {};
-    return "Число из " + std::to_string(n) + " цифр: таблица могла отбросить ведущий 0 (с ним: 0" + std::string(number) + ")";
-}
-
 SheetRead readSheetInput(const std::string &name, const CheckOptions &options, Records &records)
 {
     sheets::Error error;

@@ -11,7 +11,4 @@ namespace ean13::cli {
 // may have dropped a leading 0.
 [[nodiscard]] SheetRead readSheetInput(const std::string &name, const CheckOptions &options, Records &records);
 
-// The note for a cell of the spreadsheet, or "" if it needs none.
-[[nodiscard]] std::string lostZeroNote(std::string_view number, const Rules &rules);
-
 } // namespace ean13::cli

@@ -22,7 +22,7 @@ app= clip=
 trap 'kill $app $clip 2>/dev/null; rm -rf "$work"; stop_xvfb' EXIT
 fails=0
 fail() { echo "FAIL: $*"; fails=$((fails + 1)); }
-deferred='libZXing|libzbar|libQt6Svg|libQt6PrintSupport|libcups|/imageformats/|/iconengines/|barcode-analyser-features'
+deferred='libZXing|libzbar|libQt6Svg|libQt6PrintSupport|libcups|libminizip|libxlsxwriter|/imageformats/|/iconengines/|barcode-analyser-features'
 
 echo "Справка" >"$work/Tavik.txt"
 (cd "$work" && exec "$program") &

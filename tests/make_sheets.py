@@ -154,6 +154,24 @@ def hostile(directory):
         f.write(b"\xd0\xcf\x11\xe0\xa1\xb1\x1a\xe1" + bytes(504))
 
 
+def many_rows(path, rows):
+    """A sheet of `rows` rows, each a code, written a piece at a time: long to read, small to keep."""
+    head = ('<?xml version="1.0"?><office:document-content xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" '
+            'xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0" xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0">'
+            '<office:body><office:spreadsheet><table:table table:name="S">')
+    row = ('<table:table-row><table:table-cell office:value-type="string"><text:p>4820000000000</text:p>'
+           '</table:table-cell></table:table-row>')
+    with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as z:
+        z.writestr(zipfile.ZipInfo("mimetype"), b"application/vnd.oasis.opendocument.spreadsheet")
+        with z.open("content.xml", "w") as content:
+            content.write(head.encode())
+            piece = (row * 10000).encode()
+            for _ in range(rows // 10000):
+                content.write(piece)
+            content.write(b"</table:table></office:spreadsheet></office:body></office:document-content>")
+
+
 xlsx(os.path.join(out, "products.xlsx"))
 ods(os.path.join(out, "products.ods"))
 hostile(out)
+many_rows(os.path.join(out, "many.ods"), 1000000)

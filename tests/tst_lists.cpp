@@ -1,5 +1,7 @@
-// The code column of a list found without being told: by its header's name or by its cells.
+// The code column of a list found without being told: by its header's name or by its cells; and
+// the note on a spreadsheet's number that may have lost its leading 0.
 #include "codecolumn.h"
+#include "entry.h"
 
 #include <QtTest>
 
@@ -19,6 +21,8 @@ private slots:
     void codeColumn_data();
     void codeColumn();
     void sample();
+    void lostZero_data();
+    void lostZero();
 };
 
 void TestLists::codeLike_data()
@@ -116,6 +120,39 @@ void TestLists::sample()
              (Records{{"EAN", "Имя"}, {"4820000000000", "Хлеб"}}));
     QCOMPARE(sampleRecords("4820000000000", ';'), (Records{{"4820000000000"}}));
     QCOMPARE(sampleRecords("a\nb\nc\n", ';', 2), (Records{{"a"}, {"b"}}));
+}
+
+void TestLists::lostZero_data()
+{
+    QTest::addColumn<QString>("number");
+    QTest::addColumn<bool>("gtin");
+    QTest::addColumn<bool>("upce");
+    QTest::addColumn<QString>("note");
+    const auto note = [](const QString &number) {
+        return u"Число из %1 цифр: таблица могла отбросить ведущий 0 (с ним: 0%2)"_s.arg(number.size()).arg(number);
+    };
+    QTest::newRow("UPC-A without its 0") << u"36000291452"_s << false << false << note(u"36000291452"_s);
+    QTest::newRow("a whole EAN-13") << u"4820000000000"_s << false << false << QString();
+    QTest::newRow("12 digits: a code still") << u"123456789012"_s << false << false << QString();
+    QTest::newRow("7 digits, no GTIN-8 asked for") << u"9638507"_s << false << false << QString();
+    QTest::newRow("GTIN-8 without its 0") << u"9638507"_s << true << false << note(u"9638507"_s);
+    // 01234565 read as 1234565 would be number system 1 and six digits, a code of another maker.
+    QTest::newRow("UPC-E without its 0") << u"1234565"_s << false << true << note(u"1234565"_s);
+    QTest::newRow("six digits of UPC-E: number system 0 anyway") << u"234565"_s << false << true << QString();
+    QTest::newRow("not a number") << u"3600029145A"_s << false << false << QString();
+    QTest::newRow("empty") << QString() << false << false << QString();
+}
+
+void TestLists::lostZero()
+{
+    QFETCH(QString, number);
+    QFETCH(bool, gtin);
+    QFETCH(bool, upce);
+    QFETCH(QString, note);
+    ean13::lists::Rules rules;
+    rules.gtin = gtin;
+    rules.upce = upce;
+    QCOMPARE(QString::fromStdString(ean13::lists::lostZeroNote(number.toStdString(), rules)), note);
 }
 
 QTEST_APPLESS_MAIN(TestLists)

@@ -1,9 +1,11 @@
 // The list window, driven as a person would: opened by Ctrl+O and the file dialog, by a dropped
 // file, worked with keys and clicks (filter, sort, the column, Enter on a row, Ctrl+C, Ctrl+S), a
 // large file read while the keys go on working and given up with Escape; the saved report
-// compared with ean13 check --json on the same file.
+// compared with ean13 check --json on the same file. Workbooks (XLSX, ODS) are made by openpyxl
+// and odfpy (tests/make_sheets.py), as offices make them.
 #include "gui.h"
 #include "listwindow.h"
+#include "process.h"
 
 #include <QCheckBox>
 #include <QClipboard>
@@ -174,6 +176,7 @@ class TestListWindow : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
 
@@ -193,11 +196,28 @@ private slots:
     void filesThatAreNoLists();
     void windows1251();
     void largeFileKeysAndCancel();
+    void workbooks_data();
+    void workbooks();
+    void workbooksThatCannotBeRead_data();
+    void workbooksThatCannotBeRead();
+    void largeWorkbookCancelled();
 
 private:
+    // Opens the file as the main window's list input does, and reads the box that says why it
+    // could not be read; the window's note must say the same.
+    void refused(const QString &path, const QString &reason);
+
+    QTemporaryDir m_sheets;
     std::unique_ptr<Started> m_started;
     std::unique_ptr<QTemporaryDir> m_dir;
 };
+
+void TestListWindow::initTestCase()
+{
+    QVERIFY(m_sheets.isValid());
+    const Run made = runProgram(u"/usr/bin/python3"_s, {QStringLiteral(MAKE_SHEETS_PY), m_sheets.path()}, {}, {}, 120000);
+    QVERIFY2(made.exitCode == 0, made.err.constData());
+}
 
 void TestListWindow::init()
 {
@@ -276,6 +296,7 @@ void TestListWindow::droppedFiles_data()
     QTest::newRow("CSV") << u"codes.csv"_s << true;
     QTest::newRow("TXT") << u"codes.txt"_s << true;
     QTest::newRow("CSV in capitals") << u"CODES.CSV"_s << true;
+    QTest::newRow("TSV") << u"codes.tsv"_s << true;
     QTest::newRow("a picture goes on to the image reading") << u"codes.png"_s << false;
 }
 
@@ -603,8 +624,7 @@ void TestListWindow::filesThatAreNoLists_data()
     QTest::addColumn<QString>("reason");
     QTest::newRow("missing") << u"missing.csv"_s << u"файл не найден"_s;
     QTest::newRow("a folder") << u"folder.csv"_s << u"это папка, а не файл"_s;
-    QTest::newRow("a spreadsheet") << u"book.csv"_s
-                                   << u"это таблица XLSX или ODS либо другой архив ZIP, а не список: сохраните лист таблицы как CSV"_s;
+    QTest::newRow("a zip file cut short, named as a list") << u"book.csv"_s << u"таблица повреждена, её не удалось прочитать"_s;
 #ifndef _WIN32
     QTest::newRow("a pipe, which would never end") << u"pipe.csv"_s << u"это не обычный файл"_s;
 #endif
@@ -623,13 +643,18 @@ void TestListWindow::filesThatAreNoLists()
     if (name == u"pipe.csv"_s)
         QCOMPARE(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
 #endif
+    refused(path, reason);
+}
+
+void TestListWindow::refused(const QString &path, const QString &reason)
+{
     QString seen;
     whenOpen<QMessageBox>([&seen](QMessageBox *box) {
         seen = box->text();
         QTest::keyClick(box, Qt::Key_Return);
     });
     MainForm->findChild<ListInput *>()->open({path});
-    QTRY_VERIFY(!seen.isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(!seen.isEmpty(), 20000);
     QCOMPARE(seen, u"Не удалось прочитать список %1: %2."_s.arg(QDir::toNativeSeparators(path), reason));
     ListWindow *window = listWindows().constFirst();
     QCOMPARE(window->model()->total(), 0);
@@ -698,6 +723,122 @@ void TestListWindow::largeFileKeysAndCancel()
     QVERIFY(!window->progress->isVisible());
     press(Qt::Key_Escape);   // and now the window
     QTRY_VERIFY(listWindows().isEmpty());
+}
+
+// A workbook dropped on the main window: its code column found by its header, each row checked as
+// ean13 check checks the same sheet (a number cell one digit short is marked as one that may have
+// lost its 0), and its other sheet chosen with the keys.
+void TestListWindow::workbooks_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("XLSX") << u"products.xlsx"_s;
+    QTest::newRow("ODS") << u"products.ods"_s;
+}
+
+void TestListWindow::workbooks()
+{
+    QFETCH(QString, name);
+    const QString path = m_sheets.filePath(name);
+    auto data = std::make_unique<QMimeData>();
+    data->setUrls({QUrl::fromLocalFile(path)});
+    QVERIFY(drop(data.get(), QPoint(130, 100)));
+    ListWindow *window = openedList();
+    QVERIFY(window);
+    QVERIFY(window->note->isHidden());
+    QCOMPARE(window->columnBox->currentText(), u"2: ean"_s);
+    QCOMPARE(window->columnBox->count(), 3);
+    QVERIFY(window->sheetBox->isVisible());
+    QCOMPARE(window->sheetBox->currentText(), u"Товары"_s);
+    QCOMPARE(window->sheetBox->count(), 2);
+
+    const Run run = runProgram(QStringLiteral(EAN13_EXE), {u"check"_s, u"--json"_s, u"--header"_s, u"--column"_s, u"ean"_s,
+                                                           u"-i"_s, path});
+    QCOMPARE(run.exitCode, 1);   // some codes are wrong
+    const QList<QByteArray> records = run.out.trimmed().split('\n');
+    QCOMPARE(window->model()->total(), records.size());
+    QCOMPARE(records.size(), 7);
+    for (int i = 0; i < records.size(); ++i) {
+        const QJsonObject r = QJsonDocument::fromJson(records[i]).object();
+        const QStringList row = rowTexts(window->table, i);
+        QCOMPARE(row[ListModel::LineColumn], QString::number(r[u"line"_s].toInt()));
+        QCOMPARE(row[ListModel::CodeColumn], r[u"entry"_s].toString());
+        QString verdict = r[u"lines"_s].toArray().first().toString();
+        if (r.contains(u"note"_s))
+            verdict += u' ' + r[u"note"_s].toString() + u'.';
+        QCOMPARE(row[ListModel::VerdictColumn], verdict);
+        QCOMPARE(row[ListModel::ExpectedColumn],
+                 r.contains(u"expected_check_digit"_s) ? QString::number(r[u"expected_check_digit"_s].toInt()) : QString());
+        QCOMPARE(row[ListModel::CountryColumn], r[u"country"_s].toString());
+    }
+    // What the sheet holds, as a person reads it: 36000291452 was typed as a number and lost its 0.
+    QCOMPARE(rowTexts(window->table, 2).mid(0, 3),
+             (QStringList{u"4"_s, u"36000291452"_s,
+                          LengthError + u" Число из 11 цифр: таблица могла отбросить ведущий 0 (с ним: 036000291452)."_s}));
+    QCOMPARE(rowTexts(window->table, 3).mid(0, 3), (QStringList{u"5"_s, u"123456789012"_s, CorrectVerdict}));
+
+    // The other sheet, by the keyboard: its codes are in its third column, under no header.
+    window->sheetBox->setFocus();
+    QTRY_VERIFY(window->sheetBox->hasFocus());
+    press(Qt::Key_Down);
+    QTRY_VERIFY(!window->loading());
+    QTRY_COMPARE(columnTexts(window->table, ListModel::CodeColumn), (QStringList{u"4006381333931"_s, u"4006381333932"_s}));
+    QCOMPARE(columnTexts(window->table, ListModel::VerdictColumn), (QStringList{CorrectVerdict, WrongVerdict}));
+    QCOMPARE(columnTexts(window->table, ListModel::LineColumn), (QStringList{u"1"_s, u"2"_s}));
+    QCOMPARE(window->sheetBox->currentText(), u"Второй лист"_s);
+    QCOMPARE(window->columnBox->currentIndex(), 2);
+
+    // And back, with its column found again.
+    press(Qt::Key_Up);
+    QTRY_VERIFY(!window->loading());
+    QTRY_COMPARE(window->model()->total(), 7);
+    QCOMPARE(window->columnBox->currentText(), u"2: ean"_s);
+}
+
+// Workbooks that are broken, hostile or of another kind: one box says why, in the person's words.
+void TestListWindow::workbooksThatCannotBeRead_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("reason");
+    const QString damaged = u"таблица повреждена, её не удалось прочитать"_s;
+    const QString tooLarge = u"таблица больше, чем можно безопасно прочитать: сохраните лист с кодами как CSV"_s;
+    const QString notASheet = u"это архив ZIP, но не таблица XLSX или ODS: сохраните список кодов как CSV"_s;
+    QTest::newRow("cut short") << u"truncated.xlsx"_s << damaged;
+    QTest::newRow("a sheet that is no XML") << u"notxml.xlsx"_s << damaged;
+    QTest::newRow("entities that expand to gigabytes") << u"laughs.xlsx"_s << damaged;
+    QTest::newRow("a tag of 8 MiB") << u"longtag.xlsx"_s << tooLarge;
+    QTest::newRow("70,000 files in the zip") << u"entries.xlsx"_s << tooLarge;
+    QTest::newRow("a row after a billion empty ones") << u"rows.ods"_s << tooLarge;
+    QTest::newRow("a cell repeated a billion times") << u"columns.ods"_s << tooLarge;
+    QTest::newRow("a zip of something else") << u"other.zip"_s << notASheet;
+    QTest::newRow("a text document") << u"letter.odt"_s << notASheet;
+    QTest::newRow("Excel 97-2003") << u"old.xls"_s
+                                   << u"это книга Excel 97–2003 (XLS) или книга с паролем: сохраните её как XLSX без пароля или как CSV"_s;
+}
+
+void TestListWindow::workbooksThatCannotBeRead()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, reason);
+    refused(m_sheets.filePath(name), reason);
+}
+
+// A sheet of a million rows: the bar moves, and Escape gives the reading up with what was read kept.
+void TestListWindow::largeWorkbookCancelled()
+{
+    MainForm->findChild<ListInput *>()->open({m_sheets.filePath(u"many.ods"_s)});
+    QTRY_COMPARE(listWindows().size(), 1);
+    ListWindow *window = listWindows().constFirst();
+    QTRY_VERIFY(window->model()->total() > 0);
+    QVERIFY(window->loading());
+    QVERIFY(window->progress->isVisible());
+    QTRY_VERIFY(window->table->hasFocus());
+    press(Qt::Key_Escape);
+    QTRY_VERIFY(!window->loading());
+    QVERIFY(window->isVisible());
+    const long long read = window->model()->total();
+    QVERIFY2(read < 1000000, qPrintable(QString::number(read)));
+    QCOMPARE(window->note->text(), u"Чтение прервано: показаны первые %1 записей файла."_s.arg(QLocale(QLocale::Russian).toString(read)));
+    QVERIFY(window->sheetBox->isHidden());   // one sheet, and a reading given up does not ask for more
 }
 
 QTEST_MAIN(TestListWindow)

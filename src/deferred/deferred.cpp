@@ -124,6 +124,15 @@ ean13::WriteError ean13::saveXlsx(const QString &path, const TextTable &table, c
     return {WriteProblem::System, 0, deferred::modulePath()};
 }
 
+ean13::sheets::Error ean13::sheets::readWorkbookSheet(const std::string &path, std::string_view sheet,
+                                                     const RowHandler &onRow, std::vector<std::string> *names,
+                                                     const std::atomic<bool> *stop)
+{
+    if (const deferred::Features *f = deferred::features())
+        return f->readWorkbookSheet(path, sheet, onRow, names, stop);
+    return {ErrorKind::CannotOpen, deferred::modulePath().toStdString(), {}};
+}
+
 std::optional<ean13::SymbolFormat> ean13::symbolFormat(QStringView name)
 {
     const deferred::Features *f = deferred::features();

@@ -1,6 +1,7 @@
-// What the window program loads only when it is first used: reading codes from pictures, and
-// writing and printing symbols (and the list window's report as an Excel workbook). They bring in zxing-cpp, zbar and the toolkit's printing (with the
-// printing system), which the first window never needs; a start that mapped them all, with the
+// What the window program loads only when it is first used: reading codes from pictures, writing
+// and printing symbols, and the list window's spreadsheets (reading XLSX and ODS, saving the report
+// as an Excel workbook). They bring in zxing-cpp, zbar, the toolkit's printing (with the printing
+// system), minizip and libxlsxwriter, which the first window never needs; a start that mapped them all, with the
 // SVG window icon, took 1.4 times as long as one without them. The module barcode-analyser-features
 // holds them; this library gives the window program the same functions as the reader, the writer
 // and printing, each of which loads the module on its first call and then goes straight through.
@@ -8,6 +9,7 @@
 
 #include "printing.h"
 #include "reader.h"
+#include "sheets.h"
 #include "symbolwriter.h"
 #include "xlsxreport.h"
 #include "wholefile.h"
@@ -19,7 +21,7 @@ namespace deferred {
 struct Features
 {
     int size = sizeof(Features);
-    int version = 5;
+    int version = 6;
     reader::Codes (*findCodes)(const QImage &, const reader::GiveUp &) = nullptr;
     reader::FileCodes (*readCodes)(const QString &, const reader::GiveUp &) = nullptr;
     reader::LoadedImage (*loadImageData)(const QByteArray &) = nullptr;
@@ -31,6 +33,8 @@ struct Features
     QString (*suffix)(ean13::SymbolFormat) = nullptr;
     ean13::PrintResult (*printSymbol)(QWidget *, const QString &, const ean13::Symbol &, double) = nullptr;
     ean13::WriteError (*saveXlsx)(const QString &, const ean13::TextTable &, const QString &) = nullptr;
+    ean13::sheets::Error (*readWorkbookSheet)(const std::string &, std::string_view, const ean13::sheets::RowHandler &,
+                                              std::vector<std::string> *, const std::atomic<bool> *) = nullptr;
 };
 
 // The module's one exported function: `const Features *barcodeAnalyserFeatures()`.

@@ -1,4 +1,5 @@
-// The module that the window program loads on first use: the reader, the writer and printing,
+// The module that the window program loads on first use: the reader, the writer, printing and the
+// spreadsheets,
 // handed over as one table (see deferred.h).
 #include "deferred.h"
 
@@ -19,6 +20,7 @@ const deferred::Features Table = [] {
     f.suffix = &ean13::suffix;
     f.printSymbol = &ean13::printSymbol;
     f.saveXlsx = &ean13::saveXlsx;
+    f.readWorkbookSheet = &ean13::sheets::readWorkbookSheet;
     return f;
 }();
 

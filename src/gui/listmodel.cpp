@@ -1,6 +1,7 @@
 #include "listmodel.h"
 
 #include "ean13.h"
+#include "entry.h"
 #include "windows.h"
 
 #include <QBrush>
@@ -237,6 +238,8 @@ QString ListModel::cellText(int viewRow, int column) const
             if (verdict.isEmpty())
                 verdict = fromUtf8(line);
         });
+        if (row.lostZero)
+            verdict += u' ' + fromUtf8(ean13::lists::lostZeroNote(m_rows.textOf(indexAt(viewRow)), {})) + u'.';
         return verdict;
     }
     case ExpectedColumn: return row.expected >= 0 ? QString::number(row.expected) : QString();

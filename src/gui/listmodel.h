@@ -21,7 +21,7 @@ struct ListRow
     ListStatus status = ListStatus::BadLength;
     std::int8_t expected = -1;       // the check digit the code calls for; accepted codes only
     bool cut = false;                // the entry went on past what is kept
-    std::uint8_t unused = 0;
+    bool lostZero = false;           // a spreadsheet's number one digit short: its 0 may be lost
     std::uint16_t country = 0;       // the window's country text, an index into the texts (0: none)
     std::uint16_t issuer = 0;        // who issued the number, by GS1's list (0: none)
 };

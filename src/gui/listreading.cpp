@@ -5,6 +5,7 @@
 #include "encoding.h"
 #include "entry.h"
 #include "input.h"
+#include "sheets.h"
 #include "utf8.h"
 
 #include <QFileInfo>
@@ -69,6 +70,13 @@ public:
             c = checkEntry(bytes, Rules{});
         const std::string_view text = kept(bytes);
         add(*c, line, text, text.size() < bytes.size());
+    }
+    // A spreadsheet's cell: a number cell may have lost the 0 in front of a code.
+    void cell(std::string_view text, long long row, bool number)
+    {
+        m_lostZero = number && !lostZeroNote(text, Rules{}).empty();
+        entry(text, row);
+        m_lostZero = false;
     }
     void beginEntry(long long line) override
     {
@@ -150,6 +158,7 @@ private:
         row.text = static_cast<std::uint32_t>(m_batch.text.size());
         row.textSize = static_cast<std::uint16_t>(text.size());
         row.cut = cut;
+        row.lostZero = m_lostZero;
         if (c.accepted()) {
             row.expected = static_cast<std::int8_t>(*c.expectedCheckDigit);
             row.country = indexOf(c.country);   // the core's own texts: one address each
@@ -175,6 +184,7 @@ private:
     std::size_t m_textBytes = 0;
     long long m_done = 0;
     long long m_size = 0;
+    bool m_lostZero = false;   // the cell being added is a number that may have lost its 0
     // An entry that comes in pieces.
     long long m_line = 0;
     EntryChars m_chars;
@@ -196,6 +206,12 @@ QString csvReadError(const std::string &error)
 bool isZipFile(std::string_view start)
 {
     return start.substr(0, 4) == std::string_view("PK\x03\x04", 4);
+}
+
+// Excel 97-2003, and workbooks with a password (kept encrypted in the same compound format).
+bool isCompoundFile(std::string_view start)
+{
+    return start.substr(0, 8) == std::string_view("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
 }
 
 QString systemReason(int error)
@@ -225,6 +241,106 @@ ListLayout judge(std::string_view start, bool csv, const ListReadOptions &option
         }
     }
     return layout;
+}
+
+QString workbookError(const ean13::sheets::Error &e, const QString &sheet)
+{
+    using ean13::sheets::ErrorKind;
+    switch (e.kind) {
+    case ErrorKind::None:
+    case ErrorKind::Stopped: break;
+    case ErrorKind::CannotOpen: return u"не удалось открыть файл: %1"_s.arg(QString::fromLocal8Bit(e.message.c_str()));
+    case ErrorKind::NotASpreadsheet:
+        return u"это архив ZIP, но не таблица XLSX или ODS: сохраните список кодов как CSV"_s;
+    case ErrorKind::Encrypted: return u"книга защищена паролем: сохраните её без пароля"_s;
+    case ErrorKind::Damaged: return u"таблица повреждена, её не удалось прочитать"_s;
+    case ErrorKind::TooLarge:
+        return u"таблица больше, чем можно безопасно прочитать: сохраните лист с кодами как CSV"_s;
+    case ErrorKind::NoSuchSheet: return u"в книге нет листа «%1»"_s.arg(sheet);
+    }
+    return {};
+}
+
+// The rows of one sheet of a workbook, each row's cell in the code column an entry, its line the
+// row's number in the sheet; the column is judged from the first rows, as a list's is.
+void readWorkbook(const ListReadOptions &options, const ListReadCallbacks &callbacks, const std::atomic<bool> &cancel)
+{
+    namespace sheets = ean13::sheets;
+    constexpr std::size_t Sample = 50;
+    RowSink sink(callbacks);
+    ListLayout layout;
+    layout.workbook = true;
+    std::vector<std::pair<long long, std::vector<sheets::Cell>>> first;   // held until the column is judged
+    bool judged = false;
+    bool headerPending = false;
+
+    const auto take = [&](long long row, const std::vector<sheets::Cell> &cells) {
+        if (headerPending) {
+            headerPending = false;
+            return;
+        }
+        const auto c = static_cast<std::size_t>(layout.column - 1);
+        if (c >= cells.size())
+            sink.cell({}, row, false);   // an empty cell, as ean13 check takes it
+        else
+            sink.cell(cells[c].text, row, cells[c].kind == sheets::CellKind::Number);
+    };
+    const auto judge = [&] {
+        std::vector<std::vector<std::string>> records;
+        for (const auto &[row, cells] : first) {
+            records.emplace_back();
+            for (const sheets::Cell &cell : cells)
+                records.back().push_back(cell.text);
+        }
+        const CodeColumn found = findCodeColumn(records);
+        if (options.column > 0) {
+            layout.column = options.column;
+            layout.header = options.header;
+        } else {
+            layout.column = found.column;
+            layout.header = found.header;
+        }
+        if (found.columns > 1 && !records.empty())
+            for (int c = 0; c < found.columns; ++c)
+                layout.columnNames.push_back(static_cast<std::size_t>(c) < records.front().size()
+                                                 ? QString::fromStdString(records.front()[static_cast<std::size_t>(c)])
+                                                 : QString());
+        callbacks.layout(layout);
+        judged = true;
+        headerPending = layout.header;
+        for (const auto &[row, cells] : first)
+            take(row, cells);
+        first.clear();
+    };
+
+    std::vector<std::string> names;
+    const std::string sheet = options.sheet.toStdString();
+    const sheets::Error error = sheets::readWorkbookSheet(
+        options.path.toStdString(), sheet,
+        [&](long long row, const std::vector<sheets::Cell> &cells) {
+            if (judged) {
+                take(row, cells);
+            } else {
+                first.emplace_back(row, cells);
+                if (first.size() == Sample)
+                    judge();
+            }
+            return !cancel.load() && !sink.full();
+        },
+        &names, &cancel);
+    if (!judged && !error)
+        judge();
+    sink.flush(0, 0, true);
+    if (!error && !cancel.load() && !names.empty()) {
+        QStringList list;
+        for (const std::string &name : names)
+            list << QString::fromStdString(name);
+        callbacks.sheets(list);
+    }
+    if (sink.full())
+        callbacks.end(u"в файле больше записей, чем окно может показать: показаны первые %L1"_s.arg(MaxListRows));
+    else
+        callbacks.end(workbookError(error, options.sheet));
 }
 
 template <class Reader>
@@ -261,15 +377,21 @@ QString readRest(Reader &reader, RowSink &sink, InputFile &file, Transcoder &tex
 
 } // namespace
 
+bool isWorkbookFile(const QString &path)
+{
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    return suffix == u"xlsx"_s || suffix == u"xlsm"_s || suffix == u"ods"_s;
+}
+
 bool isListFile(const QString &path)
 {
     const QString suffix = QFileInfo(path).suffix().toLower();
-    return suffix == u"csv"_s || suffix == u"txt"_s || suffix == u"tsv"_s;
+    return suffix == u"csv"_s || suffix == u"txt"_s || suffix == u"tsv"_s || isWorkbookFile(path);
 }
 
 QString listFileFilter()
 {
-    return u"Списки кодов (*.csv *.txt *.tsv);;Все файлы (*)"_s;
+    return u"Списки кодов (*.csv *.txt *.tsv *.xlsx *.xlsm *.ods);;Все файлы (*)"_s;
 }
 
 void readList(const ListReadOptions &options, const ListReadCallbacks &callbacks, const std::atomic<bool> &cancel)
@@ -297,6 +419,7 @@ void readList(const ListReadOptions &options, const ListReadCallbacks &callbacks
     const long long size = info.size();
     Transcoder text(Encoding::Auto);
     std::string start;
+    std::string signature;   // the file's first bytes as they are, before any decoding
     long long done = 0;
     bool ended = false;
     std::vector<char> buffer(PieceSize);
@@ -312,6 +435,8 @@ void readList(const ListReadOptions &options, const ListReadCallbacks &callbacks
             ended = true;
             return true;
         }
+        if (signature.size() < 8)
+            signature.append(buffer.data(), static_cast<std::size_t>(std::min<long long>(n, 8 - static_cast<long long>(signature.size()))));
         done += n;
         start.append(text.convert(std::string_view(buffer.data(), static_cast<std::size_t>(n))));
         return true;
@@ -319,8 +444,13 @@ void readList(const ListReadOptions &options, const ListReadCallbacks &callbacks
     while (!ended && start.find('\n') == std::string::npos && start.size() < StartSample)
         if (!readPiece())
             return;
-    if (isZipFile(start)) {
-        callbacks.end(u"это таблица XLSX или ODS либо другой архив ZIP, а не список: сохраните лист таблицы как CSV"_s);
+    if (isZipFile(signature)) {
+        file.reset();
+        readWorkbook(options, callbacks, cancel);
+        return;
+    }
+    if (isCompoundFile(signature)) {
+        callbacks.end(u"это книга Excel 97–2003 (XLS) или книга с паролем: сохраните её как XLSX без пароля или как CSV"_s);
         return;
     }
     // A few more lines, so that the column is judged on more than the first.

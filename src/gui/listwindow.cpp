@@ -1,5 +1,6 @@
 #include "listwindow.h"
 
+#include "sheets.h"
 #include "symbolactions.h"
 #include "wholefile.h"
 #include "xlsxreport.h"
@@ -100,6 +101,7 @@ QString reportEntry(const ListModel *model, int row)
 ListWindow::ListWindow(const QString &path, std::function<void(const QString &)> useCode, QWidget *parent)
     : QWidget(parent, Qt::Window),
       fileLabel(new QLabel(this)),
+      sheetBox(new QComboBox(this)),
       columnBox(new QComboBox(this)),
       errorsOnlyBox(new QCheckBox(u"Только ошибки"_s, this)),
       table(new QTableView(this)),
@@ -109,12 +111,14 @@ ListWindow::ListWindow(const QString &path, std::function<void(const QString &)>
       note(new QLabel(this)),
       m_path(QFileInfo(path).absoluteFilePath()),
       m_useCode(std::move(useCode)),
-      m_model(new ListModel(this))
+      m_model(new ListModel(this)),
+      m_sheetLabel(new QLabel(u"Лист:"_s, this))
 {
     setObjectName(u"ListWindow"_s);
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(u"Проверка списка: %1"_s.arg(QFileInfo(path).fileName()));
     fileLabel->setObjectName(u"fileLabel"_s);
+    sheetBox->setObjectName(u"sheetBox"_s);
     columnBox->setObjectName(u"columnBox"_s);
     errorsOnlyBox->setObjectName(u"errorsOnlyBox"_s);
     table->setObjectName(u"table"_s);
@@ -125,6 +129,11 @@ ListWindow::ListWindow(const QString &path, std::function<void(const QString &)>
 
     fileLabel->setText(QDir::toNativeSeparators(m_path));
     fileLabel->setTextFormat(Qt::PlainText);
+    sheetBox->setToolTip(u"Лист книги, в котором записаны коды"_s);
+    sheetBox->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    m_sheetLabel->setBuddy(sheetBox);
+    sheetBox->hide();
+    m_sheetLabel->hide();
     columnBox->setToolTip(u"Столбец файла, в котором записаны коды"_s);
     columnBox->setEnabled(false);
     columnBox->setSizeAdjustPolicy(QComboBox::AdjustToContents);
@@ -153,6 +162,8 @@ ListWindow::ListWindow(const QString &path, std::function<void(const QString &)>
 
     auto *top = new QHBoxLayout;
     top->addWidget(fileLabel, 1);
+    top->addWidget(m_sheetLabel);
+    top->addWidget(sheetBox);
     top->addWidget(columnLabel);
     top->addWidget(columnBox);
     top->addWidget(errorsOnlyBox);
@@ -172,6 +183,7 @@ ListWindow::ListWindow(const QString &path, std::function<void(const QString &)>
 
     connect(cancelButton, &QPushButton::clicked, this, &ListWindow::cancelReading);
     connect(errorsOnlyBox, &QCheckBox::toggled, m_model, &ListModel::setErrorsOnly);
+    connect(sheetBox, &QComboBox::activated, this, &ListWindow::sheetChosen);
     connect(columnBox, &QComboBox::activated, this, &ListWindow::columnChosen);
     connect(table, &QTableView::activated, this, &ListWindow::useRow);   // double-click or Enter
     connect(m_model, &ListModel::countsChanged, this, &ListWindow::showSummary);
@@ -181,7 +193,9 @@ ListWindow::ListWindow(const QString &path, std::function<void(const QString &)>
     connect(copy, &QShortcut::activated, this, &ListWindow::copyRows);
 
     showSummary();
-    start(ListReadOptions{m_path});
+    ListReadOptions options;
+    options.path = m_path;
+    start(options);
     table->setFocus();
 }
 
@@ -204,14 +218,29 @@ void ListWindow::start(ListReadOptions options)
     stopThread();
     const int generation = ++m_generation;
     m_cancelled = false;
+    m_sheet = options.sheet;
     m_model->clear();
     table->setSortingEnabled(false);   // the rows come in the file's order until the end
     table->horizontalHeader()->setSortIndicator(ListModel::LineColumn, Qt::AscendingOrder);
+    progress->setRange(0, 1000);
     progress->setValue(0);
     progress->show();
     cancelButton->show();
     cancelButton->setEnabled(true);
     note->hide();
+    // The spreadsheet reader may be a module loaded on first use: loaded here, on the window's
+    // thread, which tells the person once if it cannot be; the window then says why it is empty.
+    if (isWorkbookFile(options.path)) {
+        Q_UNUSED(ean13::sheets::readWorkbookSheet({}, {}, {}, nullptr, nullptr));
+        if (failureShown()) {
+            progress->hide();
+            cancelButton->hide();
+            note->setText(u"Файл %1 не прочитан: не загрузился модуль программы, который читает таблицы."_s.arg(
+                QDir::toNativeSeparators(m_path)));
+            note->show();
+            return;
+        }
+    }
     m_cancel = std::make_shared<std::atomic<bool>>(false);
 
     // The callbacks run on the reading thread: each hands its news to the window's thread, where a
@@ -228,6 +257,12 @@ void ListWindow::start(ListReadOptions options)
         QMetaObject::invokeMethod(this, [this, generation, shared, done, size] {
             if (generation == m_generation)
                 takeBatch(std::move(*shared), done, size);
+        }, Qt::QueuedConnection);
+    };
+    callbacks->sheets = [this, generation](const QStringList &names) {
+        QMetaObject::invokeMethod(this, [this, generation, names] {
+            if (generation == m_generation)
+                sheetsKnown(names);
         }, Qt::QueuedConnection);
     };
     callbacks->end = [this, generation](const QString &problem) {
@@ -266,6 +301,28 @@ void ListWindow::layoutKnown(const ListLayout &layout)
     const QString name = layout.header && layout.column > 0 && layout.column <= layout.columnNames.size()
                              ? layout.columnNames[layout.column - 1] : QString();
     m_model->setMissingColumnName(name.isEmpty() ? QString::number(layout.column) : name);
+}
+
+void ListWindow::sheetsKnown(const QStringList &names)
+{
+    sheetBox->clear();
+    for (const QString &name : names)
+        sheetBox->addItem(name.size() > 40 ? name.left(39) + u'…' : name, name);
+    sheetBox->setCurrentIndex(m_sheet.isEmpty() ? 0 : static_cast<int>(names.indexOf(m_sheet)));
+    const bool several = names.size() > 1;
+    sheetBox->setVisible(several);
+    m_sheetLabel->setVisible(several);
+}
+
+void ListWindow::sheetChosen(int index)
+{
+    const QString name = sheetBox->itemData(index).toString();
+    if (index < 0 || name == m_sheet || (m_sheet.isEmpty() && index == 0))
+        return;
+    ListReadOptions options;
+    options.path = m_path;
+    options.sheet = name;
+    start(options);   // its own code column, found anew
 }
 
 void ListWindow::takeBatch(ListBatch &&batch, long long done, long long size)
@@ -307,9 +364,11 @@ void ListWindow::columnChosen(int index)
 {
     if (index < 0 || index + 1 == m_layout.column)
         return;
-    ListReadOptions options{m_path};
+    ListReadOptions options;
+    options.path = m_path;
     options.column = index + 1;
     options.header = m_layout.header;
+    options.sheet = m_sheet;
     start(options);
 }
 

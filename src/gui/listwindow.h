@@ -40,6 +40,7 @@ public:
     void copyRows();
 
     QLabel *fileLabel;
+    QComboBox *sheetBox;   // a workbook's sheets, where it has more than one
     QComboBox *columnBox;
     QCheckBox *errorsOnlyBox;
     QTableView *table;
@@ -55,6 +56,8 @@ private:
     void start(ListReadOptions options);
     void stopThread();
     void layoutKnown(const ListLayout &layout);
+    void sheetsKnown(const QStringList &names);
+    void sheetChosen(int index);
     void takeBatch(ListBatch &&batch, long long done, long long size);
     void finished(const QString &problem);
     void showSummary();
@@ -66,6 +69,8 @@ private:
     std::function<void(const QString &)> m_useCode;
     ListModel *m_model;
     ListLayout m_layout;
+    QString m_sheet;         // the sheet read, by name; empty: the first
+    QLabel *m_sheetLabel;
     std::unique_ptr<QThread> m_thread;
     std::shared_ptr<std::atomic<bool>> m_cancel;
     int m_generation = 0;   // of the reading under way: what an earlier one sent late is dropped

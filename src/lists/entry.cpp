@@ -144,4 +144,18 @@ std::optional<Checked> checkThirteenDigits(std::string_view entry)
     return c;
 }
 
+std::string lostZeroNote(std::string_view number, const Rules &rules)
+{
+    if (number.empty() || !std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return {};
+    // One digit short of a length that is checked: UPC-A's 12 (and, with --gtin, GTIN-8's 8; with
+    // --upce, a UPC-E number's 8, whose 7 digits would be read as number system 1 and six digits).
+    // A number of 12 or 13 digits with its 0 lost is a code still (the 0 in front means nothing),
+    // and so are 6 digits of a UPC-E number (number system 0 is taken for granted).
+    const std::size_t n = number.size();
+    if (n != static_cast<std::size_t>(UpcLength - 1) && !((rules.gtin || rules.upce) && n == 7))
+        return {};
+    return "Число из " + std::to_string(n) + " цифр: таблица могла отбросить ведущий 0 (с ним: 0" + std::string(number) + ")";
+}
+
 } // namespace ean13::lists

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace ean13::lists {
@@ -68,5 +69,10 @@ struct Checked
 [[nodiscard]] Checked checkEntry(std::string_view utf8, const Rules &rules);
 // The bulk case: an entry of exactly 13 ASCII digits, the same result as checkEntry() gives.
 [[nodiscard]] std::optional<Checked> checkThirteenDigits(std::string_view entry);
+
+// For a number that a spreadsheet holds as a number (a cell shown as 36000291452): a note that the
+// spreadsheet may have dropped its leading 0, where it is one digit short of a length the rules
+// check; "" where it needs none.
+[[nodiscard]] std::string lostZeroNote(std::string_view number, const Rules &rules);
 
 } // namespace ean13::lists

@@ -811,4 +811,21 @@ Error Workbook::readSheet(std::string_view sheet, const RowHandler &onRow, const
     return m_impl->readXlsx(sheet, onRow, stop);
 }
 
+Error readWorkbookSheet(const std::string &path, std::string_view sheet, const RowHandler &onRow,
+                        std::vector<std::string> *names, const std::atomic<bool> *stop)
+{
+    Error error;
+    const std::unique_ptr<Workbook> workbook = Workbook::open(path, error);
+    if (!workbook)
+        return error;
+    bool ended = false;
+    error = workbook->readSheet(sheet, [&](long long row, const std::vector<Cell> &cells) {
+        ended = !onRow(row, cells);
+        return !ended;
+    }, stop);
+    if (error || ended || !names || (stop && stop->load()))
+        return error;
+    return workbook->sheetNames(*names, stop);
+}
+
 } // namespace ean13::sheets

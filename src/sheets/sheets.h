@@ -102,6 +102,13 @@ private:
     std::unique_ptr<Impl> m_impl;
 };
 
+// One call for a reader that wants no more: the rows of the sheet named `sheet` (the first if
+// empty) of the workbook in the file, handed to `onRow`; then, unless `onRow` or `stop` ended the
+// reading, the names of all the workbook's sheets put in `names` where it is given (an ODS
+// workbook is read through once more for them, as Workbook::sheetNames does).
+[[nodiscard]] Error readWorkbookSheet(const std::string &path, std::string_view sheet, const RowHandler &onRow,
+                                      std::vector<std::string> *names, const std::atomic<bool> *stop);
+
 // Whether these first bytes of a file are those of a zip file (XLSX and ODS are).
 [[nodiscard]] bool looksLikeZip(std::string_view start) noexcept;
 
