@@ -35,7 +35,8 @@ extra=$(cd "$work/usr" && find . -type f | sed 's|^\./||' | sort | comm -23 - <(
 
 desktop-file-validate "$work/usr/share/applications/$id.desktop" || fail "desktop-file-validate"
 grep -qx 'Exec=barcode-analyser %F' "$work/usr/share/applications/$id.desktop" || fail "the menu entry's command"
-grep -qx 'MimeType=text/csv;text/tab-separated-values;text/plain;' "$work/usr/share/applications/$id.desktop" ||
+grep -qx 'MimeType=text/csv;text/tab-separated-values;text/plain;application/vnd.openxmlformats-officedocument.spreadsheetml.sheet;application/vnd.ms-excel.sheet.macroEnabled.12;application/vnd.oasis.opendocument.spreadsheet;' \
+    "$work/usr/share/applications/$id.desktop" ||
     fail "the lists the menu entry opens"
 grep -qx 'Icon=barcode-analyser' "$work/usr/share/applications/$id.desktop" || fail "the menu entry's icon"
 appstreamcli validate --no-net "$work/usr/share/metainfo/$id.metainfo.xml" >"$work/as.log" 2>&1 ||
