@@ -97,6 +97,7 @@ void ListModel::clear()
     m_rows.clear();
     m_texts.assign(1, {});
     m_view = {};
+    m_allInOrder = !m_errorsOnly;
     m_correct = 0;
     m_sortColumn = -1;
     endResetModel();
@@ -108,6 +109,19 @@ void ListModel::append(ListBatch &&batch)
     if (batch.rows.empty() && batch.newTexts.empty())
         return;
     m_texts.insert(m_texts.end(), batch.newTexts.begin(), batch.newTexts.end());
+    if (m_allInOrder) {   // every row, in the order it came: nothing to keep but the rows
+        for (const ListRow &row : batch.rows)
+            m_correct += row.status == ListStatus::Ok ? 1 : 0;
+        const int at = static_cast<int>(m_rows.size());
+        const int added = static_cast<int>(batch.rows.size());
+        if (added > 0)
+            beginInsertRows({}, at, at + added - 1);
+        m_rows.adopt(std::move(batch.rows), std::move(batch.text));
+        if (added > 0)
+            endInsertRows();
+        emit countsChanged();
+        return;
+    }
     std::vector<std::uint32_t> shownRows;
     std::uint32_t index = static_cast<std::uint32_t>(m_rows.size());
     for (const ListRow &row : batch.rows) {
@@ -145,6 +159,11 @@ void ListModel::setErrorsOnly(bool errorsOnly)
 void ListModel::rebuildView()
 {
     m_view.clear();
+    m_allInOrder = !m_errorsOnly && (m_sortColumn < 0 || (m_sortColumn == LineColumn && m_sortOrder == Qt::AscendingOrder));
+    if (m_allInOrder) {
+        m_view.shrink_to_fit();
+        return;
+    }
     for (std::size_t i = 0; i < m_rows.size(); ++i)
         if (shown(m_rows[i]))
             m_view.push_back(static_cast<std::uint32_t>(i));
@@ -191,15 +210,15 @@ void ListModel::sort(int column, Qt::SortOrder order)
     const QModelIndexList before = persistentIndexList();
     std::vector<std::uint32_t> rowsBefore;
     for (const QModelIndex &index : before)
-        rowsBefore.push_back(m_view[static_cast<std::size_t>(index.row())]);
+        rowsBefore.push_back(static_cast<std::uint32_t>(indexAt(index.row())));
     m_sortColumn = column;
     m_sortOrder = order;
     rebuildView();
     // The selection and the current row stay with their rows.
     std::vector<int> position(m_rows.size(), -1);
     if (!before.isEmpty()) {
-        for (std::size_t i = 0; i < m_view.size(); ++i)
-            position[m_view[i]] = static_cast<int>(i);
+        for (int i = 0; i < rowCount(); ++i)
+            position[indexAt(i)] = i;
         QModelIndexList after;
         for (std::size_t i = 0; i < rowsBefore.size(); ++i)
             after.push_back(index(position[rowsBefore[i]], before[static_cast<qsizetype>(i)].column()));
@@ -252,7 +271,7 @@ QString ListModel::cellText(int viewRow, int column) const
 
 int ListModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : static_cast<int>(m_view.size());
+    return parent.isValid() ? 0 : static_cast<int>(m_allInOrder ? m_rows.size() : m_view.size());
 }
 
 int ListModel::columnCount(const QModelIndex &parent) const

@@ -122,7 +122,10 @@ signals:
     void countsChanged();
 
 private:
-    [[nodiscard]] std::size_t indexAt(int viewRow) const { return m_view[static_cast<std::size_t>(viewRow)]; }
+    [[nodiscard]] std::size_t indexAt(int viewRow) const
+    {
+        return m_allInOrder ? static_cast<std::size_t>(viewRow) : m_view[static_cast<std::size_t>(viewRow)];
+    }
     [[nodiscard]] const ListRow &rowAt(int viewRow) const { return m_rows[indexAt(viewRow)]; }
     [[nodiscard]] bool shown(const ListRow &row) const { return !m_errorsOnly || row.status != ListStatus::Ok; }
     [[nodiscard]] QString correctedCode(std::size_t index) const;
@@ -130,7 +133,8 @@ private:
 
     RowStore m_rows;
     std::vector<std::string_view> m_texts;  // countries and issuers: 0 is none
-    std::vector<std::uint32_t> m_view;      // the rows shown, in the order shown
+    std::vector<std::uint32_t> m_view;      // the rows shown, in the order shown, unless m_allInOrder
+    bool m_allInOrder = true;               // every row shown, in the file's order: m_view is not needed
     long long m_correct = 0;
     bool m_errorsOnly = false;
     int m_sortColumn = -1;

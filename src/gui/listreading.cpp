@@ -12,7 +12,7 @@
 
 #include <chrono>
 #include <cstring>
-#include <map>
+#include <unordered_map>
 #include <optional>
 
 using namespace Qt::Literals::StringLiterals;
@@ -179,7 +179,7 @@ private:
     const ListReadCallbacks &m_callbacks;
     ListBatch m_batch;
     std::chrono::steady_clock::time_point m_since;
-    std::map<const char *, std::uint16_t> m_textIndex;
+    std::unordered_map<const char *, std::uint16_t> m_textIndex;
     long long m_rows = 0;
     std::size_t m_textBytes = 0;
     long long m_done = 0;
