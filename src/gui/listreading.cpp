@@ -12,7 +12,6 @@
 
 #include <chrono>
 #include <cstring>
-#include <unordered_map>
 #include <optional>
 
 using namespace Qt::Literals::StringLiterals;
@@ -65,11 +64,17 @@ public:
 
     void entry(std::string_view bytes, long long line) override
     {
-        std::optional<Checked> c = checkThirteenDigits(bytes);   // the bulk case
-        if (!c)
-            c = checkEntry(bytes, Rules{});
+        // The bulk case, 13 digits, straight from the bytes: the same result as checkEntry() gives.
+        if (const std::optional<ean13::Verdict> v = ean13::verdictOfThirteenDigits(bytes)) {
+            ListRow row = newRow(line, listStatus(v->status), bytes, false);
+            row.expected = static_cast<std::int8_t>(v->expectedCheckDigit);
+            row.country = indexOf(v->country);
+            row.issuer = indexOf(ean13::issuer(bytes));
+            push(row, bytes);
+            return;
+        }
         const std::string_view text = kept(bytes);
-        add(*c, line, text, text.size() < bytes.size());
+        add(checkEntry(bytes, Rules{}), line, text, text.size() < bytes.size());
     }
     // A spreadsheet's cell: a number cell may have lost the 0 in front of a code.
     void cell(std::string_view text, long long row, bool number)
@@ -135,41 +140,56 @@ private:
         m_batch.rows.reserve(BatchRows);
         m_batch.text.reserve(BatchRows * 14);
     }
+    // The index of a country's or an issuer's text, named to the window the first time it is met.
+    // They are the core's own texts, one address each, a few hundred in all: looked up by address
+    // in a table of open slots, two lookups a row cost next to nothing, where a map took a tenth
+    // of the reading.
     std::uint16_t indexOf(std::string_view text)
     {
         if (text.empty())
             return 0;
-        const auto found = m_textIndex.find(text.data());
-        if (found != m_textIndex.end())
-            return found->second;
-        const auto index = static_cast<std::uint16_t>(m_textIndex.size() + 1);
-        m_textIndex.emplace(text.data(), index);
-        m_batch.newTexts.push_back(text);
-        return index;
+        const auto address = reinterpret_cast<std::uintptr_t>(text.data());
+        for (std::size_t slot = (address * 0x9E3779B97F4A7C15ULL) >> (64 - TextSlotBits);; slot = (slot + 1) & (TextSlots - 1)) {
+            TextSlot &s = m_textSlots[slot];
+            if (s.address == address)
+                return s.index;
+            if (s.address == 0) {
+                if (std::size_t{m_textsNamed} + 1 >= TextSlots / 2)
+                    return 0;   // more texts than the core has: shown as none rather than slowly
+                s = {address, ++m_textsNamed};
+                m_batch.newTexts.push_back(text);
+                return s.index;
+            }
+        }
     }
 
-    void add(const Checked &c, long long line, std::string_view text, bool cut)
+    ListRow newRow(long long line, ListStatus status, std::string_view text, bool cut) const
     {
-        if (full())
-            return;
         ListRow row;
         row.line = line;
-        row.status = listStatus(c.status);
+        row.status = status;
         row.text = static_cast<std::uint32_t>(m_batch.text.size());
         row.textSize = static_cast<std::uint16_t>(text.size());
         row.cut = cut;
         row.lostZero = m_lostZero;
+        return row;
+    }
+    void add(const Checked &c, long long line, std::string_view text, bool cut)
+    {
+        ListRow row = newRow(line, listStatus(c.status), text, cut);
         if (c.accepted()) {
             row.expected = static_cast<std::int8_t>(*c.expectedCheckDigit);
-            row.country = indexOf(c.country);   // the core's own texts: one address each
+            row.country = indexOf(c.country);
             row.issuer = indexOf(c.issuer);
         }
+        push(row, text);
+    }
+    void push(const ListRow &row, std::string_view text = {})
+    {
+        if (full())
+            return;
         m_batch.text += text;
         m_textBytes += text.size();
-        push(row);
-    }
-    void push(const ListRow &row)
-    {
         m_batch.rows.push_back(row);
         ++m_rows;
         if ((m_rows & 1023) == 0 || m_batch.rows.size() >= BatchRows)
@@ -179,7 +199,15 @@ private:
     const ListReadCallbacks &m_callbacks;
     ListBatch m_batch;
     std::chrono::steady_clock::time_point m_since;
-    std::unordered_map<const char *, std::uint16_t> m_textIndex;
+    static constexpr int TextSlotBits = 12;
+    static constexpr std::size_t TextSlots = std::size_t{1} << TextSlotBits;
+    struct TextSlot
+    {
+        std::uintptr_t address = 0;
+        std::uint16_t index = 0;
+    };
+    std::vector<TextSlot> m_textSlots = std::vector<TextSlot>(TextSlots);
+    std::uint16_t m_textsNamed = 0;
     long long m_rows = 0;
     std::size_t m_textBytes = 0;
     long long m_done = 0;

@@ -446,8 +446,9 @@ private:
 class OdsContentHandler final : public XmlHandler
 {
 public:
-    OdsContentHandler(std::string_view wanted, bool first, const Limits &limits, const RowHandler *onRow)
-        : m_wanted(wanted), m_first(first), m_limits(limits), m_onRow(onRow), m_row(limits, onRow ? *onRow : m_noRows)
+    // With `allNames`, the reading goes on past the sheet read, for the names of those after it.
+    OdsContentHandler(std::string_view wanted, bool first, const Limits &limits, const RowHandler *onRow, bool allNames = false)
+        : m_wanted(wanted), m_first(first), m_allNames(allNames), m_limits(limits), m_onRow(onRow), m_row(limits, onRow ? *onRow : m_noRows)
     {
     }
 
@@ -518,7 +519,7 @@ public:
         if (name.ns == OdsNamespaceTable && name.local == "table") {
             if (--m_tableDepth == 0 && m_reading) {
                 m_reading = false;
-                done = true;
+                done = !m_allNames;
             }
             return;
         }
@@ -591,6 +592,7 @@ private:
 
     std::string m_wanted;
     bool m_first;
+    bool m_allNames;
     const Limits &m_limits;
     const RowHandler *m_onRow;
     RowHandler m_noRows = [](long long, const std::vector<Cell> &) { return false; };
@@ -632,7 +634,7 @@ struct Workbook::Impl
     Error openXlsx();
     Error readTables();
     Error readXlsx(std::string_view sheet, const RowHandler &onRow, const std::atomic<bool> *stop);
-    Error readOds(std::string_view sheet, const RowHandler *onRow, const std::atomic<bool> *stop);
+    Error readOds(std::string_view sheet, const RowHandler *onRow, const std::atomic<bool> *stop, bool allNames = false);
 };
 
 namespace {
@@ -724,9 +726,9 @@ Error Workbook::Impl::readXlsx(std::string_view sheet, const RowHandler &onRow, 
     return zip->parse(sheetParts[index], limits.sheetBytes, handler, stop);
 }
 
-Error Workbook::Impl::readOds(std::string_view sheet, const RowHandler *onRow, const std::atomic<bool> *stop)
+Error Workbook::Impl::readOds(std::string_view sheet, const RowHandler *onRow, const std::atomic<bool> *stop, bool allNames)
 {
-    OdsContentHandler handler(sheet, sheet.empty(), limits, onRow);
+    OdsContentHandler handler(sheet, sheet.empty(), limits, onRow, allNames);
     if (Error e = zip->parse("content.xml", limits.sheetBytes, handler, stop))
         return e;
     if (!handler.done) {   // read through: every name is known
@@ -804,11 +806,17 @@ Error Workbook::sheetNames(std::vector<std::string> &names, const std::atomic<bo
     return {};
 }
 
-Error Workbook::readSheet(std::string_view sheet, const RowHandler &onRow, const std::atomic<bool> *stop)
+Error Workbook::readSheet(std::string_view sheet, const RowHandler &onRow, const std::atomic<bool> *stop,
+                          std::vector<std::string> *names)
 {
+    Error error;
     if (m_impl->format == WorkbookFormat::Ods)
-        return m_impl->readOds(sheet, &onRow, stop);
-    return m_impl->readXlsx(sheet, onRow, stop);
+        error = m_impl->readOds(sheet, &onRow, stop, names != nullptr);
+    else
+        error = m_impl->readXlsx(sheet, onRow, stop);
+    if (names && !error && (m_impl->format == WorkbookFormat::Xlsx || m_impl->namesKnown))
+        *names = m_impl->names;
+    return error;
 }
 
 Error readWorkbookSheet(const std::string &path, std::string_view sheet, const RowHandler &onRow,
@@ -818,14 +826,7 @@ Error readWorkbookSheet(const std::string &path, std::string_view sheet, const R
     const std::unique_ptr<Workbook> workbook = Workbook::open(path, error);
     if (!workbook)
         return error;
-    bool ended = false;
-    error = workbook->readSheet(sheet, [&](long long row, const std::vector<Cell> &cells) {
-        ended = !onRow(row, cells);
-        return !ended;
-    }, stop);
-    if (error || ended || !names || (stop && stop->load()))
-        return error;
-    return workbook->sheetNames(*names, stop);
+    return workbook->readSheet(sheet, onRow, stop, names);
 }
 
 } // namespace ean13::sheets

@@ -92,8 +92,10 @@ public:
     // cells: the first call reads that part through.
     [[nodiscard]] Error sheetNames(std::vector<std::string> &names, const std::atomic<bool> *stop = nullptr);
     // Hands every row of the sheet named `sheet` (the first sheet if empty) to `onRow`. No error
-    // when onRow said to stop.
-    [[nodiscard]] Error readSheet(std::string_view sheet, const RowHandler &onRow, const std::atomic<bool> *stop = nullptr);
+    // when onRow said to stop. With `names`, the names of all the sheets are put there too,
+    // unless the reading was ended early (ODS: read in the same pass, to the end of the part).
+    [[nodiscard]] Error readSheet(std::string_view sheet, const RowHandler &onRow, const std::atomic<bool> *stop = nullptr,
+                                  std::vector<std::string> *names = nullptr);
 
     struct Impl;
 
@@ -102,10 +104,8 @@ private:
     std::unique_ptr<Impl> m_impl;
 };
 
-// One call for a reader that wants no more: the rows of the sheet named `sheet` (the first if
-// empty) of the workbook in the file, handed to `onRow`; then, unless `onRow` or `stop` ended the
-// reading, the names of all the workbook's sheets put in `names` where it is given (an ODS
-// workbook is read through once more for them, as Workbook::sheetNames does).
+// One call for a reader that wants no more: the workbook in the file opened, and its sheet read
+// as Workbook::readSheet reads it.
 [[nodiscard]] Error readWorkbookSheet(const std::string &path, std::string_view sheet, const RowHandler &onRow,
                                       std::vector<std::string> *names, const std::atomic<bool> *stop);
 
