@@ -28,6 +28,7 @@ QList<QJsonObject> records(const QByteArray &out)
 const QString LengthError = u"ОШИБКА! Длинна введенного кода отличается от 12-13!"_s;
 const QString NonDigitError = u"ОШИБКА! В коде присутствуют символы отличные от цифр!"_s;
 const QString NumberSystemError = u"ОШИБКА! Номер UPC-E начинается с системы нумерации 0 или 1!"_s;
+const QString GtinLengthError = u"ОШИБКА! Номер GTIN состоит из 8, 12, 13 или 14 цифр!"_s;
 const QString UpcELengthError = u"ОШИБКА! Номер UPC-E состоит из 6, 7 или 8 цифр, номер UPC-A — из 12 или 13!"_s;
 const QString BadUpcEError = u"ОШИБКА! Неверный номер UPC-E: по правилам сокращения нулей его номер UPC-A записывается в UPC-E иначе!"_s;
 const QString NotUpcEError = u"ОШИБКА! Этот номер нельзя сократить до UPC-E: нужен номер UPC-A с системой нумерации 0 или 1 и нулями на сокращаемых местах!"_s;
@@ -560,8 +561,15 @@ void TestCli::entriesAndInputs_data()
     QTest::newRow("--gtin: wrong digits, other lengths")
         << QStringList{u"--gtin"_s} << QByteArray("96385075\n14820000000000\n123456789\n1482000000000x\n148200000000000\n") << none
         << rec(u"96385075"_s, u"bad-check-digit"_s, u"4"_s, u"Глобальный офис GS1 (GTIN-8)"_s)
-               + rec(u"14820000000000"_s, u"bad-check-digit"_s, u"7"_s, u"GS1 Украина"_s) + shortOrLong(u"123456789"_s)
-               + rec(u"1482000000000x"_s, u"non-digit"_s, u"-"_s, NonDigitError) + tooLong(u"14820000000000"_s)
+               + rec(u"14820000000000"_s, u"bad-check-digit"_s, u"7"_s, u"GS1 Украина"_s)
+               + rec(u"123456789"_s, u"bad-length"_s, u"-"_s, GtinLengthError)
+               + rec(u"1482000000000x"_s, u"non-digit"_s, u"-"_s, NonDigitError)
+               + rec(u"14820000000000…"_s, u"bad-length"_s, u"-"_s, GtinLengthError)
+        << 1 << none;
+    QTest::newRow("--gtin: the lengths around those it takes")
+        << QStringList{u"--gtin"_s} << QByteArray("9638507\n963850740\n48200000000\n") << none
+        << rec(u"9638507"_s, u"bad-length"_s, u"-"_s, GtinLengthError) + rec(u"963850740"_s, u"bad-length"_s, u"-"_s, GtinLengthError)
+               + rec(u"48200000000"_s, u"bad-length"_s, u"-"_s, GtinLengthError)
         << 1 << none;
     // --upce
     QTest::newRow("--upce: 8, 7 and 6 digits, a UPC-A number that has a UPC-E form")

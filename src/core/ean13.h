@@ -146,6 +146,9 @@ inline constexpr std::string_view BadUpcEError =
     "ОШИБКА! Неверный номер UPC-E: по правилам сокращения нулей его номер UPC-A записывается в UPC-E иначе!";
 inline constexpr std::string_view NotUpcEError =
     "ОШИБКА! Этот номер нельзя сократить до UPC-E: нужен номер UPC-A с системой нумерации 0 или 1 и нулями на сокращаемых местах!";
+// The length refusal of an entry read as a GTIN (ean13 check --gtin), whose lengths the window's
+// message does not name.
+inline constexpr std::string_view GtinLengthError = "ОШИБКА! Номер GTIN состоит из 8, 12, 13 или 14 цифр!";
 [[nodiscard]] std::string_view checkDigitVerdict(bool ok) noexcept;
 inline constexpr std::string_view Separator = "----------------------------------------------------------";
 [[nodiscard]] std::string countryLine(std::string_view countryText);

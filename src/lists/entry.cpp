@@ -112,10 +112,14 @@ Checked checkEntry(const EntryChars &e, const Rules &rules)
     c.cut = length > c.codeSize;
     if (!rules.gtin || c.cut) {
         c.status = Status::BadLength;
+        if (rules.gtin)
+            c.lengthError = GtinLengthError;   // the window's message names 12 and 13 only
         return c;
     }
     const GtinVerdict v = gtinVerdict(std::u32string_view(c.code.data(), static_cast<std::size_t>(c.codeSize)));
     c.status = v.status;
+    if (v.status == Status::BadLength)
+        c.lengthError = GtinLengthError;
     c.kind = v.kind;
     c.expectedCheckDigit = v.expectedCheckDigit;
     c.issuer = v.issuer;
