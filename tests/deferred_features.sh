@@ -59,8 +59,8 @@ grep -q libZXing "/proc/$app/maps" || fail "zxing-cpp is not mapped after a pict
 kill $app 2>/dev/null
 wait $app 2>/dev/null
 
-# The program without its module (a broken installation): a picture pasted, and Copy in the
-# picture window, each get one message box, and the program goes on.
+# The program without its module (a broken installation): a picture pasted, Copy in the picture
+# window and a workbook opened each get one message box, and the program goes on.
 mkdir "$work/broken"
 cp "$program" "$work/broken/"
 (cd "$work" && exec "$work/broken/$(basename "$program")") &
@@ -90,6 +90,22 @@ picture=$(timeout 10 xdotool search --sync --onlyvisible --name 'Изображ�
 xdotool windowfocus --sync "$picture"
 xdotool key ctrl+c
 one_box "Copy in the picture window"
+# A workbook opened by Ctrl+O: its list window stays empty and says why.
+printf 'PK' >"$work/book.xlsx"
+xdotool windowfocus --sync "$main"
+xdotool key ctrl+o
+dialog=$(timeout 10 xdotool search --sync --onlyvisible --name 'Открыть список кодов' | head -n 1)
+if [ -n "$dialog" ]; then
+    xdotool windowfocus --sync "$dialog"
+    xdotool key ctrl+a
+    xdotool type --delay 10 "$work/book.xlsx"
+    xdotool key Return
+    one_box "a workbook opened"
+    timeout 10 xdotool search --sync --onlyvisible --name 'Проверка списка: book\.xlsx' >/dev/null ||
+        fail "no list window for the workbook without the module"
+else
+    fail "Ctrl+O opened no file dialog"
+fi
 kill -0 $app 2>/dev/null || fail "the program ended without its module"
 
 [ $fails -eq 0 ] || exit 1
