@@ -294,11 +294,17 @@ QString workbookError(const ean13::sheets::Error &e, const QString &sheet)
 void readWorkbook(const ListReadOptions &options, const ListReadCallbacks &callbacks, const std::atomic<bool> &cancel)
 {
     namespace sheets = ean13::sheets;
+    // The first rows, held to judge the column: 50 of them, or fewer where they are large (a
+    // row may hold 64 MB of text).
     constexpr std::size_t Sample = 50;
+    constexpr std::size_t SampleBytes = std::size_t{16} << 20;
+    // More sheets than a person would choose among are not offered.
+    constexpr std::size_t MaxSheetNames = 1000;
     RowSink sink(callbacks);
     ListLayout layout;
     layout.workbook = true;
     std::vector<std::pair<long long, std::vector<sheets::Cell>>> first;   // held until the column is judged
+    std::size_t firstBytes = 0;
     bool judged = false;
     bool headerPending = false;
 
@@ -350,7 +356,9 @@ void readWorkbook(const ListReadOptions &options, const ListReadCallbacks &callb
                 take(row, cells);
             } else {
                 first.emplace_back(row, cells);
-                if (first.size() == Sample)
+                for (const sheets::Cell &cell : cells)
+                    firstBytes += cell.text.size() + sizeof cell;
+                if (first.size() == Sample || firstBytes > SampleBytes)
                     judge();
             }
             return !cancel.load() && !sink.full();
@@ -361,8 +369,8 @@ void readWorkbook(const ListReadOptions &options, const ListReadCallbacks &callb
     sink.flush(0, 0, true);
     if (!error && !cancel.load() && !names.empty()) {
         QStringList list;
-        for (const std::string &name : names)
-            list << QString::fromStdString(name);
+        for (std::size_t i = 0; i < names.size() && i < MaxSheetNames; ++i)
+            list << QString::fromStdString(names[i]);
         callbacks.sheets(list);
     }
     if (sink.full())
